@@ -1,0 +1,321 @@
+// The command-line tool quillon-ftp, run as a user or a script would, against
+// the loopback FTP server: output format, exit status and files on disk.
+
+#include "support/TestServeur.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Outil = QStringLiteral(QUILLON_BUILD_DIR "/quillon-ftp");
+
+struct Resultat {
+    int code = -1;
+    QByteArray sortie;
+    QByteArray erreur;
+};
+
+Resultat lance(const QStringList &arguments, const QProcessEnvironment &env = {}) {
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(Outil, arguments);
+    Resultat r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.erreur = "<quillon-ftp did not end>";
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.sortie = p.readAllStandardOutput();
+    r.erreur = p.readAllStandardError();
+    return r;
+}
+
+QByteArray lit(const QString &chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+bool ecrit(const QString &chemin, const QByteArray &contenu) {
+    QFile f(chemin);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenu) == contenu.size();
+}
+
+} // namespace
+
+// Success: status 0, nothing on stderr. Failure: status 1, nothing on stdout,
+// one line on stderr.
+#define VERIFIE_SUCCES(appel)                                                                      \
+    do {                                                                                           \
+        const Resultat r_ = (appel);                                                               \
+        QVERIFY2(r_.code == 0 && r_.erreur.isEmpty(),                                              \
+                 qPrintable(QString::number(r_.code) + ": " + QString::fromUtf8(r_.erreur)));      \
+    } while (0)
+#define VERIFIE_ECHEC(appel)                                                                       \
+    do {                                                                                           \
+        const Resultat r_ = (appel);                                                               \
+        QVERIFY2(r_.code == 1, qPrintable(QString::number(r_.code) + ": " +                        \
+                                          QString::fromUtf8(r_.sortie + r_.erreur)));              \
+        QVERIFY(r_.sortie.isEmpty());                                                              \
+        QVERIFY2(r_.erreur.startsWith("quillon-ftp: ") && r_.erreur.endsWith('\n') &&              \
+                     r_.erreur.count('\n') == 1,                                                   \
+                 r_.erreur.constData());                                                           \
+    } while (0)
+
+class TstQuillonFtp : public QObject {
+    Q_OBJECT
+
+    TestServeur &m_srv = TestServeur::instance();
+    std::unique_ptr<QTemporaryDir> m_local;
+    QString m_dossier;
+
+    QString url(const QString &nom, bool anonyme = false) const {
+        return m_srv.url(m_dossier + nom, anonyme);
+    }
+    QString local(const QString &nom) const { return m_local->filePath(nom); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void usage_data();
+    void usage();
+    void ls();
+    void lsEchoue();
+    void getEtPut();
+    void getEchoueGardeLeFichier();
+    void dossiersEtFichiers();
+    void pwd();
+    void size();
+    void urlDecodee();
+    void anonyme();
+    void connexionImpossible_data();
+    void connexionImpossible();
+    void delaiParEnvironnement();
+};
+
+void TstQuillonFtp::initTestCase() {
+    QVERIFY2(m_srv.valide(), qPrintable(m_srv.erreur()));
+    QVERIFY2(QFileInfo(Outil).isExecutable(), qPrintable(Outil + " is missing: build it first"));
+}
+
+void TstQuillonFtp::init() {
+    m_local = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_local->isValid());
+    m_dossier = m_srv.nouveauDossier(QStringLiteral("outil-") + QTest::currentTestFunction());
+    QVERIFY(!m_dossier.isEmpty());
+}
+
+void TstQuillonFtp::cleanup() {
+    m_local.reset();
+    if (!m_dossier.isEmpty())
+        QDir(m_srv.disque(m_dossier)).removeRecursively();
+}
+
+void TstQuillonFtp::usage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    const QString u = TestServeur::instance().url(QStringLiteral("/"));
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("command alone") << QStringList{"ls"};
+    QTest::newRow("unknown command") << QStringList{"cat", u};
+    QTest::newRow("get without file") << QStringList{"get", u};
+    QTest::newRow("put without URL") << QStringList{"put", "/tmp/x"};
+    QTest::newRow("mv without new path") << QStringList{"mv", u};
+    QTest::newRow("extra argument") << QStringList{"ls", u, "de trop"};
+    QTest::newRow("not an ftp URL") << QStringList{"ls", "http://127.0.0.1/"};
+    QTest::newRow("not a URL") << QStringList{"ls", "/pub/"};
+    QTest::newRow("no host") << QStringList{"ls", "ftp:///pub/"};
+    QTest::newRow("put, URL first") << QStringList{"put", u + "x", "/tmp/x"};
+}
+
+void TstQuillonFtp::usage() {
+    QFETCH(QStringList, arguments);
+    const Resultat r = lance(arguments);
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.sortie.isEmpty());
+    QVERIFY(r.erreur.contains("usage"));
+}
+
+void TstQuillonFtp::ls() {
+    QVERIFY(m_srv.creeDossier(m_dossier + "docs"));
+    QVERIFY(m_srv.creeDossier(m_dossier + ".cache"));
+    QVERIFY(m_srv.creeDossier(m_dossier + "vide"));
+    QVERIFY(m_srv.ecrisFichier(m_dossier + ".profile", "p"));
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "é à ü.txt", "e"));
+
+    Resultat r = lance({"ls", url(QString())});
+    VERIFIE_SUCCES(r);
+    // In the server's order, which is the file system's here.
+    QString attendu;
+    for (const QFileInfo &i :
+         QDir(m_srv.disque(m_dossier))
+             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDir::Unsorted)) {
+        if (i.isDir() && i.fileName().startsWith('.'))
+            continue;
+        attendu += (i.isDir() ? "?" + m_dossier + i.fileName() + "/" : m_dossier + i.fileName()) +
+                   '\t' + i.fileName() + '\n';
+    }
+    QCOMPARE(attendu.count('\n'), 4);
+    QCOMPARE(QString::fromUtf8(r.sortie), attendu);
+
+    // Without the trailing slash: the same folder, the same keys.
+    const Resultat sansBarre = lance({"ls", m_srv.url(m_dossier.chopped(1))});
+    VERIFIE_SUCCES(sansBarre);
+    QCOMPARE(sansBarre.sortie, r.sortie);
+
+    // An empty folder prints nothing and succeeds.
+    r = lance({"ls", url("vide/")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray());
+}
+
+void TstQuillonFtp::lsEchoue() {
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "f", "x"));
+    VERIFIE_ECHEC(lance({"ls", url("absent/")}));
+    VERIFIE_ECHEC(lance({"ls", url("f")}));
+}
+
+void TstQuillonFtp::getEtPut() {
+    const QByteArray contenu = OctetsTest(1024 * 1024 + 3);
+    QVERIFY(ecrit(local("source.bin"), contenu));
+    Resultat r = lance({"put", local("source.bin"), url("copie.bin")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray());
+    QCOMPARE(m_srv.litFichier(m_dossier + "copie.bin"), contenu);
+
+    QVERIFY(ecrit(local("retour.bin"), "ancien contenu"));
+    r = lance({"get", url("copie.bin"), local("retour.bin")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray());
+    QCOMPARE(lit(local("retour.bin")), contenu);
+
+    VERIFIE_ECHEC(lance({"put", local("absent"), url("x")}));
+    VERIFIE_ECHEC(lance({"put", local("source.bin"), url("absent/x")}));
+    QVERIFY(!m_srv.existe(m_dossier + "x"));
+}
+
+void TstQuillonFtp::getEchoueGardeLeFichier() {
+    QVERIFY(ecrit(local("garde"), "à garder"));
+    VERIFIE_ECHEC(lance({"get", url("absent"), local("garde")}));
+    QCOMPARE(lit(local("garde")), QByteArray("à garder"));
+    QCOMPARE(QDir(m_local->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"garde"});
+}
+
+void TstQuillonFtp::dossiersEtFichiers() {
+    VERIFIE_SUCCES(lance({"mkdir", url("nouveau")}));
+    QVERIFY(QFileInfo(m_srv.disque(m_dossier + "nouveau")).isDir());
+    VERIFIE_ECHEC(lance({"mkdir", url("nouveau")}));
+
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "nouveau/f", "x"));
+    VERIFIE_ECHEC(lance({"rmdir", url("nouveau")})); // not empty
+    VERIFIE_SUCCES(lance({"mv", url("nouveau/f"), m_dossier + "g"}));
+    QCOMPARE(m_srv.litFichier(m_dossier + "g"), QByteArray("x"));
+    VERIFIE_ECHEC(lance({"mv", url("nouveau/f"), m_dossier + "h"}));
+    VERIFIE_SUCCES(lance({"rmdir", url("nouveau")}));
+    QVERIFY(!m_srv.existe(m_dossier + "nouveau"));
+    VERIFIE_ECHEC(lance({"rmdir", url("nouveau")}));
+
+    VERIFIE_SUCCES(lance({"rm", url("g")}));
+    QVERIFY(!m_srv.existe(m_dossier + "g"));
+    VERIFIE_ECHEC(lance({"rm", url("g")}));
+    QCOMPARE(m_srv.contenu(m_dossier), QStringList());
+}
+
+void TstQuillonFtp::pwd() {
+    QVERIFY(m_srv.creeDossier(m_dossier + "sous dossier"));
+    const Resultat r = lance({"pwd", url("sous dossier")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(QString::fromUtf8(r.sortie), "/\n" + m_dossier + "sous dossier\n");
+    VERIFIE_ECHEC(lance({"pwd", url("absent")}));
+}
+
+void TstQuillonFtp::size() {
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "1536.bin", OctetsTest(1536)));
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "vide", QByteArray()));
+    QFile gros(m_srv.disque(m_dossier + "gros.iso"));
+    QVERIFY(gros.open(QIODevice::WriteOnly));
+    QVERIFY(gros.resize(5LL * 1024 * 1024 * 1024)); // sparse
+    gros.close();
+
+    Resultat r = lance({"size", url("1536.bin")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray("1536\n"));
+    r = lance({"size", url("vide")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray("0\n"));
+    r = lance({"size", url("gros.iso")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(r.sortie, QByteArray("5368709120\n"));
+    VERIFIE_ECHEC(lance({"size", url("absent")}));
+}
+
+void TstQuillonFtp::urlDecodee() {
+    QVERIFY(m_srv.creeDossier(m_dossier + "é à ü"));
+    QVERIFY(m_srv.ecrisFichier(m_dossier + "é à ü/un fichier.txt", "décodé"));
+    const QString base = QStringLiteral("ftp://quillon:s%65cret@127.0.0.1:%1").arg(m_srv.port());
+    const QString chemin = m_dossier + "%C3%A9%20%C3%A0%20%C3%BC/";
+
+    Resultat r = lance({"ls", base + chemin});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(QString::fromUtf8(r.sortie), m_dossier + "é à ü/un fichier.txt\tun fichier.txt\n");
+    r = lance({"get", base + chemin + "un%20fichier.txt", local("f")});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(lit(local("f")), QByteArray("décodé"));
+    r = lance({"mv", base + chemin + "un%20fichier.txt", m_dossier + "é à ü/renommé.txt"});
+    VERIFIE_SUCCES(r);
+    QVERIFY(m_srv.existe(m_dossier + "é à ü/renommé.txt"));
+}
+
+void TstQuillonFtp::anonyme() {
+    QVERIFY(ecrit(local("a"), "anonyme"));
+    VERIFIE_SUCCES(lance({"put", local("a"), url("a.txt", true)}));
+    QCOMPARE(m_srv.litFichier(m_dossier + "a.txt"), QByteArray("anonyme"));
+    const Resultat r = lance({"ls", url(QString(), true)});
+    VERIFIE_SUCCES(r);
+    QCOMPARE(QString::fromUtf8(r.sortie), m_dossier + "a.txt\ta.txt\n");
+}
+
+void TstQuillonFtp::connexionImpossible_data() {
+    QTest::addColumn<QString>("url");
+    const TestServeur &s = TestServeur::instance();
+    QTest::newRow("wrong password")
+        << QStringLiteral("ftp://quillon:faux@127.0.0.1:%1/").arg(s.port());
+    QTest::newRow("user without password")
+        << QStringLiteral("ftp://quillon@127.0.0.1:%1/").arg(s.port());
+    // A loopback port nobody listens on.
+    QTcpServer libre;
+    libre.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = libre.serverPort();
+    libre.close();
+    QTest::newRow("refused") << QStringLiteral("ftp://127.0.0.1:%1/").arg(port);
+}
+
+void TstQuillonFtp::connexionImpossible() {
+    QFETCH(QString, url);
+    VERIFIE_ECHEC(lance({"ls", url}));
+}
+
+void TstQuillonFtp::delaiParEnvironnement() {
+    ServeurScripte serveur(QStringLiteral("stall"));
+    QVERIFY2(serveur.demarre(), qPrintable(serveur.erreur()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLON_FTP_TIMEOUT", "1");
+    // Within the 60 s that lance() waits: the tool gives up after its time-out.
+    VERIFIE_ECHEC(
+        lance({"mkdir", QStringLiteral("ftp://127.0.0.1:%1/x").arg(serveur.port())}, env));
+}
+
+QTEST_GUILESS_MAIN(TstQuillonFtp)
+#include "tst_quillonftp.moc"
