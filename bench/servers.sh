@@ -5,6 +5,8 @@
 #   start_vsftpd ROOT       anonymous login with write access; files under ROOT/pub
 #   start_pureftpd ROOT     user "bench" / "bench", home ROOT (pure-ftpd unpacked
 #                           from its .deb: it conflicts with vsftpd as a package)
+#   start_listing_server N  bench/serveur_liste.py: every folder lists the same N
+#                           files, built once in memory and sent in one sendall
 #   stop_servers
 # Each start_* sets SERVER_PORT and SERVER_URL (ftp://[user:pass@]127.0.0.1:PORT).
 
@@ -133,6 +135,22 @@ start_pureftpd() {
     SERVER_PIDS+=($!)
     wait_for_greeting "$SERVER_PORT" || die "pure-ftpd did not start: $(cat "$WORK/pure-ftpd.out")"
     SERVER_URL="ftp://bench:bench@127.0.0.1:$SERVER_PORT"
+}
+
+start_listing_server() {
+    local count=$1
+    local out=$WORK/serveur_liste.$count.out
+    python3 "$(dirname "${BASH_SOURCE[0]}")/serveur_liste.py" "$count" >"$out" 2>&1 </dev/null &
+    SERVER_PIDS+=($!)
+    local waited=0
+    until grep -q '^port=' "$out" 2>/dev/null; do
+        sleep 0.2
+        waited=$((waited + 1))
+        [ $waited -lt 300 ] || die "serveur_liste.py did not start: $(cat "$out")"
+    done
+    SERVER_PORT=$(sed -n 's/^port=//p' "$out")
+    wait_for_greeting "$SERVER_PORT" || die "serveur_liste.py does not greet"
+    SERVER_URL="ftp://127.0.0.1:$SERVER_PORT"
 }
 
 stop_servers() {
