@@ -1,0 +1,393 @@
+// FTP over TLS against real servers on loopback: pyftpdlib with explicit and
+// implicit TLS, vsftpd requiring that data connections resume the control
+// connection's session, and certificates made for the test by a test
+// authority that stands in for the system's (SSL_CERT_FILE). Handshake faults
+// that no real server produces come from the scripted server.
+
+#include "ftp/clsFTP.h"
+#include "support/TestServeur.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Fixture = QStringLiteral(QUILLON_TESTS_DIR "/fixtures/tls_server.py");
+const QString Outil = QStringLiteral(QUILLON_BUILD_DIR "/quillon-ftp");
+
+// tests/fixtures/tls_server.py serving; stopped with the object.
+class ServeurTls {
+public:
+    explicit ServeurTls(const QStringList &arguments) {
+        m_process.setProgram(QStringLiteral(QUILLON_PYTHON));
+        m_process.setArguments(QStringList{Fixture} + arguments);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start();
+        QDeadlineTimer limite(20000);
+        QByteArray sortie;
+        while (!sortie.contains('\n') && !limite.hasExpired() &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            sortie += m_process.readAllStandardOutput();
+        }
+        const QByteArray ligne = sortie.left(sortie.indexOf('\n')).trimmed();
+        if (ligne.startsWith("port="))
+            m_port = quint16(ligne.mid(5).toUInt());
+        else
+            m_erreur = ligne.isEmpty() ? QStringLiteral("no port") : QString::fromUtf8(ligne);
+    }
+    ~ServeurTls() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    quint16 port() const { return m_port; }
+    QString erreur() const { return m_erreur; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_erreur;
+};
+
+// The fingerprint as the openssl tool computes it, independently of the code
+// under test.
+QString empreinteOpenssl(const QString &pem) {
+    QProcess p;
+    p.start(QStringLiteral("openssl"),
+            {QStringLiteral("x509"), QStringLiteral("-in"), pem, QStringLiteral("-noout"),
+             QStringLiteral("-fingerprint"), QStringLiteral("-sha256")});
+    p.waitForFinished(10000);
+    const QString sortie = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    return sortie.mid(sortie.indexOf(u'=') + 1);
+}
+
+struct Resultat {
+    int code = -1;
+    QByteArray erreur;
+};
+
+Resultat lanceOutil(const QStringList &arguments) {
+    QProcess p;
+    p.start(Outil, arguments);
+    Resultat r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.erreur = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+class TstTls : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_certs;
+    std::unique_ptr<QTemporaryDir> m_racine;
+    std::unique_ptr<QTemporaryDir> m_local;
+    std::unique_ptr<clsFTP> m_ftp;
+    QList<Certificat> m_juges; // certificates the judge was asked about
+
+    QString cert(const QString &nom) const { return m_certs.filePath(nom + ".pem"); }
+    QString racine(const QString &chemin) const { return m_racine->filePath(chemin); }
+    QString local(const QString &nom) const { return m_local->filePath(nom); }
+    void jugeRepond(bool reponse) {
+        m_ftp->setJugeCertificat([this, reponse](const Certificat &c) {
+            m_juges << c;
+            return reponse;
+        });
+    }
+    void parametres(const QString &site, bool anonyme = false) {
+        sSite = site;
+        sUtilisateur = anonyme ? QString() : QStringLiteral("quillon");
+        sMotDePasse = anonyme ? QString() : QStringLiteral("secret");
+    }
+    // Upload, listing, download and removal, each over its own data connection.
+    void allerRetour(const QString &dossier, const QString &disque);
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void chiffre_data();
+    void chiffre();
+    void repriseDeSessionExigee();
+    void certificatNonFiable_data();
+    void certificatNonFiable();
+    void serveurSansTls_data();
+    void serveurSansTls();
+    void negociationHostile_data();
+    void negociationHostile();
+    void outilEmpreinte();
+};
+
+void TstTls::initTestCase() {
+    QVERIFY(m_certs.isValid());
+    QProcess p;
+    p.start(QStringLiteral(QUILLON_PYTHON), {Fixture, QStringLiteral("certs"), m_certs.path()});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    // The test authority is this process's (and quillon-ftp's) only trusted one.
+    qputenv("SSL_CERT_FILE", QFile::encodeName(cert(QStringLiteral("ca"))));
+    qputenv("SSL_CERT_DIR", QFile::encodeName(m_certs.filePath(QStringLiteral("aucun"))));
+}
+
+void TstTls::init() {
+    m_racine = std::make_unique<QTemporaryDir>();
+    m_local = std::make_unique<QTemporaryDir>();
+    m_ftp = std::make_unique<clsFTP>();
+    m_ftp->setDelaiMs(10000);
+    m_juges.clear();
+    sChiffrement = Chiffrement::SiDisponible;
+}
+
+void TstTls::cleanup() {
+    m_ftp.reset();
+    sChiffrement = Chiffrement::SiDisponible;
+}
+
+void TstTls::allerRetour(const QString &dossier, const QString &disque) {
+    const QByteArray contenu = OctetsTest(3 * 1024 * 1024 + 17);
+    QVERIFY(EcritFichierLocal(local("envoi"), contenu));
+    QCOMPARE(m_ftp->UploadFichier(local("envoi"), dossier + "envoi.bin"), short(1));
+    QCOMPARE(LitFichierLocal(disque + "/envoi.bin"), contenu);
+    Dictionnaire dic;
+    m_ftp->EnumereFichier(dic, dossier);
+    QVERIFY2(dic.Existe(dossier + "envoi.bin"), qPrintable(m_ftp->DerniereErreur()));
+    QCOMPARE(m_ftp->DownloadFichier(dossier + "envoi.bin", local("retour")), short(1));
+    QCOMPARE(LitFichierLocal(local("retour")), contenu);
+    QCOMPARE(m_ftp->TailleOctets(dossier + "envoi.bin"), qint64(contenu.size()));
+}
+
+void TstTls::chiffre_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("site"); // %1: the port
+    QTest::newRow("explicite") << "explicit"
+                               << "127.0.0.1:%1";
+    QTest::newRow("explicite, préfixe ftp://") << "explicit"
+                                               << "ftp://127.0.0.1:%1/";
+    QTest::newRow("implicite") << "implicit"
+                               << "ftps://127.0.0.1:%1";
+    // A name: resolved, its addresses tried in turn, checked against the name.
+    QTest::newRow("implicite, nom") << "implicit"
+                                    << "FTPS://localhost:%1";
+}
+
+// The server requires TLS on both channels: every transfer that succeeds went
+// encrypted, and a trusted certificate never reaches the judge.
+void TstTls::chiffre() {
+    QFETCH(QString, mode);
+    QFETCH(QString, site);
+    ServeurTls serveur(
+        {QStringLiteral("pyftpdlib"), mode, cert(QStringLiteral("good")), m_racine->path()});
+    QVERIFY2(serveur.port(), qPrintable(serveur.erreur()));
+    jugeRepond(false);
+    parametres(site.arg(serveur.port()));
+    QCOMPARE(m_ftp->Connexion(), short(-1));
+    QVERIFY2(m_ftp->VersionTls() == "TLS 1.3" || m_ftp->VersionTls() == "TLS 1.2",
+             qPrintable(m_ftp->VersionTls()));
+    QVERIFY(m_juges.isEmpty());
+    QVERIFY(QDir().mkpath(racine("d")));
+    allerRetour(QStringLiteral("/d/"), racine("d"));
+}
+
+// vsftpd with require_ssl_reuse refuses any data connection that does not
+// resume the control connection's session.
+void TstTls::repriseDeSessionExigee() {
+    QVERIFY(EcritFichierLocal(racine("lu.bin"), OctetsTest(100000)));
+    ServeurTls serveur({QStringLiteral("vsftpd"), cert(QStringLiteral("good")), m_racine->path()});
+    if (!serveur.port())
+        QSKIP(qPrintable(serveur.erreur()));
+    parametres(QStringLiteral("127.0.0.1:%1").arg(serveur.port()), true);
+    QCOMPARE(m_ftp->Connexion(), short(-1));
+    QVERIFY(!m_ftp->VersionTls().isEmpty());
+    QCOMPARE(m_ftp->DownloadFichier(QStringLiteral("/lu.bin"), local("lu")), short(1));
+    QCOMPARE(LitFichierLocal(local("lu")), OctetsTest(100000));
+    allerRetour(QStringLiteral("/pub/"), racine("pub"));
+    // Still usable after the transfers: nothing was left unread.
+    QCOMPARE(m_ftp->AttribueRepertoireCourant(QStringLiteral("/pub")), short(1));
+}
+
+void TstTls::certificatNonFiable_data() {
+    QTest::addColumn<QString>("certificat");
+    QTest::addColumn<int>("juge"); // -1 none, 0 refuses, 1 accepts
+    QTest::addColumn<QString>("raison");
+    const QString nom = QStringLiteral("le certificat n’est pas celui de « 127.0.0.1 »");
+    const QString expire = QStringLiteral("le certificat a expiré");
+    const QString signe = QStringLiteral("le certificat est auto-signé");
+    for (int juge : {-1, 0, 1}) {
+        const char *quoi = juge < 0 ? "sans juge" : juge == 0 ? "refusé" : "accepté";
+        QTest::addRow("autre nom, %s", quoi) << "wrong-name" << juge << nom;
+        QTest::addRow("expiré, %s", quoi) << "expired" << juge << expire;
+        QTest::addRow("auto-signé, %s", quoi) << "self" << juge << signe;
+    }
+}
+
+void TstTls::certificatNonFiable() {
+    QFETCH(QString, certificat);
+    QFETCH(int, juge);
+    QFETCH(QString, raison);
+    ServeurTls serveur({QStringLiteral("pyftpdlib"), QStringLiteral("explicit"), cert(certificat),
+                        m_racine->path()});
+    QVERIFY2(serveur.port(), qPrintable(serveur.erreur()));
+    if (juge >= 0)
+        jugeRepond(juge == 1);
+    parametres(QStringLiteral("127.0.0.1:%1").arg(serveur.port()));
+    const short resultat = m_ftp->Connexion();
+    if (juge >= 0) {
+        QCOMPARE(m_juges.size(), 1);
+        const Certificat &c = m_juges.first();
+        QCOMPARE(c.hote, QStringLiteral("127.0.0.1"));
+        QCOMPARE(c.port, serveur.port());
+        QCOMPARE(c.empreinte, empreinteOpenssl(cert(certificat)));
+        QVERIFY2(c.raison.contains(raison), qPrintable(c.raison));
+        QVERIFY2(c.sujet.startsWith("CN=") && c.sujet.contains("O=Quillon tests"),
+                 qPrintable(c.sujet));
+        QVERIFY(c.debut.isValid() && c.debut < c.fin && c.fin.timeSpec() == Qt::UTC);
+        QCOMPARE(c.fin < QDateTime::currentDateTimeUtc(), certificat == "expired");
+        QVERIFY(!c.der.isEmpty());
+    }
+    if (juge == 1) {
+        QCOMPARE(resultat, short(-1));
+        QVERIFY(QDir().mkpath(racine("d")));
+        allerRetour(QStringLiteral("/d/"), racine("d"));
+    } else {
+        QCOMPARE(resultat, short(0));
+        QVERIFY(!m_ftp->hConnexion());
+        QVERIFY2(m_ftp->DerniereErreur().startsWith("certificat refusé : ") &&
+                     m_ftp->DerniereErreur().contains(raison),
+                 qPrintable(m_ftp->DerniereErreur()));
+    }
+}
+
+void TstTls::serveurSansTls_data() {
+    QTest::addColumn<int>("chiffrement");
+    QTest::addColumn<bool>("connecte");
+    QTest::addColumn<bool>("auth");
+    QTest::newRow("si disponible") << int(Chiffrement::SiDisponible) << true << true;
+    QTest::newRow("obligatoire") << int(Chiffrement::Obligatoire) << false << true;
+    QTest::newRow("aucun") << int(Chiffrement::Aucun) << true << false;
+}
+
+// A server that refuses AUTH TLS: clear text only when allowed, and then the
+// name and password never go out before the refusal.
+void TstTls::serveurSansTls() {
+    QFETCH(int, chiffrement);
+    QFETCH(bool, connecte);
+    QFETCH(bool, auth);
+    ServeurScripte serveur(QStringLiteral("normal"));
+    QVERIFY2(serveur.demarre(), qPrintable(serveur.erreur()));
+    serveur.parametres();
+    sChiffrement = Chiffrement(chiffrement);
+    QCOMPARE(m_ftp->Connexion(), short(connecte ? -1 : 0));
+    QCOMPARE(m_ftp->VersionTls(), QString());
+    if (connecte) {
+        Dictionnaire dic;
+        m_ftp->EnumereFichier(dic, QStringLiteral("/"));
+        QVERIFY(dic.Count() > 0);
+    } else {
+        QVERIFY2(m_ftp->DerniereErreur().contains("ne propose pas TLS"),
+                 qPrintable(m_ftp->DerniereErreur()));
+    }
+    m_ftp.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(serveur.journal().contains("-conn 1"), 10000);
+    const QString journal = serveur.journal();
+    QCOMPARE(journal.contains("1> AUTH TLS"), auth);
+    QCOMPARE(journal.contains("1> USER"), connecte);
+    if (auth && connecte)
+        QVERIFY2(journal.indexOf("1> AUTH TLS") < journal.indexOf("1> USER"), qPrintable(journal));
+}
+
+void TstTls::negociationHostile_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("implicite");
+    QTest::addColumn<QString>("raison");
+    QTest::newRow("autre chose que TLS après 234") << "tls-garbage" << false << "TLS";
+    QTest::newRow("réponse injectée en clair") << "tls-injection" << false << "en clair";
+    QTest::newRow("implicite, accueil en clair") << "garbage-greeting" << true << "TLS";
+    QTest::newRow("implicite, serveur muet") << "stall-greeting" << true << "délai dépassé";
+}
+
+// Each ends with a reason, within the time-out, and no password sent.
+void TstTls::negociationHostile() {
+    QFETCH(QString, mode);
+    QFETCH(bool, implicite);
+    QFETCH(QString, raison);
+    ServeurScripte serveur(mode);
+    QVERIFY2(serveur.demarre(), qPrintable(serveur.erreur()));
+    serveur.parametres();
+    if (implicite)
+        sSite = "ftps://" + sSite;
+    m_ftp->setDelaiMs(1500);
+    jugeRepond(true);
+    QCOMPARE(m_ftp->Connexion(), short(0));
+    QVERIFY2(m_ftp->DerniereErreur().contains(raison), qPrintable(m_ftp->DerniereErreur()));
+    QVERIFY(!m_ftp->hConnexion());
+    QVERIFY(!serveur.journal().contains("> PASS"));
+}
+
+// quillon-ftp: a pinned certificate is the only one accepted, trusted or not.
+void TstTls::outilEmpreinte() {
+    QVERIFY(EcritFichierLocal(racine("f.txt"), "secret content\n"));
+    ServeurTls autoSigne(
+        {QStringLiteral("pyftpdlib"), QStringLiteral("explicit"), cert("self"), m_racine->path()});
+    ServeurTls fiable(
+        {QStringLiteral("pyftpdlib"), QStringLiteral("implicit"), cert("good"), m_racine->path()});
+    QVERIFY2(autoSigne.port() && fiable.port(), qPrintable(autoSigne.erreur() + fiable.erreur()));
+    const QString url =
+        QStringLiteral("ftp://quillon:secret@127.0.0.1:%1/f.txt").arg(autoSigne.port());
+    const QString urlFiable = QStringLiteral("ftps://127.0.0.1:%1/f.txt").arg(fiable.port());
+    const QString empreinte = empreinteOpenssl(cert("self"));
+    QCOMPARE(empreinte.size(), 95);
+    const QString empreinteCompacte = empreinte.toLower().remove(u':');
+
+    // Untrusted, no pin.
+    Resultat r = lanceOutil({QStringLiteral("get"), url, local("a")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.erreur.contains("auto-signé"), r.erreur.constData());
+    // The right pin, in either form.
+    r = lanceOutil(
+        {QStringLiteral("--pin"), empreinteCompacte, QStringLiteral("get"), url, local("b")});
+    QVERIFY2(r.code == 0, r.erreur.constData());
+    QCOMPARE(LitFichierLocal(local("b")), QByteArray("secret content\n"));
+    r = lanceOutil(
+        {"--tls=required", "--pin=" + empreinte, QStringLiteral("get"), url, local("c")});
+    QVERIFY2(r.code == 0, r.erreur.constData());
+    // A trusted certificate without a pin; with another one's pin, refused.
+    r = lanceOutil({QStringLiteral("get"), urlFiable, local("d")});
+    QVERIFY2(r.code == 0, r.erreur.constData());
+    r = lanceOutil(
+        {QStringLiteral("--pin"), empreinte, QStringLiteral("get"), urlFiable, local("e")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.erreur.contains("certificat refusé"), r.erreur.constData());
+    QVERIFY(!QFile::exists(local("e")));
+    // A plain server under --tls=required.
+    TestServeur &clair = TestServeur::instance();
+    QVERIFY2(clair.valide(), qPrintable(clair.erreur()));
+    r = lanceOutil({QStringLiteral("--tls=required"), QStringLiteral("pwd"), clair.url("/")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.erreur.contains("ne propose pas TLS"), r.erreur.constData());
+    r = lanceOutil({QStringLiteral("--tls=off"), QStringLiteral("pwd"), clair.url("/")});
+    QCOMPARE(r.code, 0);
+    // Malformed options are usage errors.
+    for (const QStringList &options :
+         {QStringList{"--pin", "12:34"}, QStringList{"--pin"}, QStringList{"--tls=maybe"},
+          QStringList{"--pin", empreinteCompacte + "0"}}) {
+        r = lanceOutil(options + QStringList{QStringLiteral("pwd"), url});
+        QVERIFY2(r.code == 2, qPrintable(options.join(' ')));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstTls)
+#include "tst_tls.moc"
