@@ -594,6 +594,25 @@ void TstTls::outilEmpreinte() {
     QCOMPARE(r.code, 1);
     QVERIFY2(r.erreur.contains("certificat refusé"), r.erreur.constData());
     QVERIFY(!QFile::exists(local("e")));
+    // A tree over three connections: each one takes the certificate the first
+    // one accepted, pinned or trusted, and is encrypted as the first one.
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(QDir().mkpath(racine(QStringLiteral("arbre/d%1").arg(i % 2))) &&
+                EcritFichierLocal(racine(QStringLiteral("arbre/d%1/f%2").arg(i % 2).arg(i)),
+                                  OctetsTest(40000 + i)));
+    const QString arbre = QStringLiteral("ftp://quillon:secret@127.0.0.1:%1/arbre/");
+    r = lanceOutil(
+        {"--pin", empreinte, "get", "-r", "-P", "3", arbre.arg(autoSigne.port()), local("arbre1")});
+    QVERIFY2(r.code == 0 && r.erreur.isEmpty(), r.erreur.constData());
+    r = lanceOutil({"get", "-r", "-P", "3",
+                    QStringLiteral("ftps://127.0.0.1:%1/arbre/").arg(fiable.port()),
+                    local("arbre2")});
+    QVERIFY2(r.code == 0 && r.erreur.isEmpty(), r.erreur.constData());
+    for (int i = 0; i < 6; ++i)
+        for (const char *copie : {"arbre1", "arbre2"})
+            QCOMPARE(LitFichierLocal(local(
+                         QStringLiteral("%1/d%2/f%3").arg(QLatin1String(copie)).arg(i % 2).arg(i))),
+                     OctetsTest(40000 + i));
     // A plain server under --tls=required.
     TestServeur &clair = TestServeur::instance();
     QVERIFY2(clair.valide(), qPrintable(clair.erreur()));
